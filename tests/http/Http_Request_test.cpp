@@ -12,10 +12,8 @@
 namespace {
 
 using testsupport::FinishAll;
-using testsupport::HttpReply;
-using testsupport::TestHttpServer;
 
-// What the reply area looked like when the request finished.
+// The reply area's size when the request finished.
 int32_t g_LastDataSize = 0;
 int32_t g_Cleanups = 0;
 
@@ -23,11 +21,6 @@ int32_t Complete(HTTP_REQ_CONTEXT* request, void* user, int32_t* mapId)
 {
     g_LastDataSize = request->m_DataSize;
     return Http_AsyncComplete(request, user, mapId);
-}
-
-void CountCleanup(HTTP_REQ_CONTEXT*)
-{
-    ++g_Cleanups;
 }
 
 class HttpRequests : public ::testing::Test {
@@ -38,40 +31,36 @@ protected:
         g_Cleanups = 0;
     }
     void TearDown() override { EXPECT_EQ(nullptr, g_pHttpRequests) << "a request was left unfinished"; }
-    TestHttpServer m_Server;
+    testsupport::TestHttpServer m_Server;
 };
-
-const std::string BIG(200000, 'b');
 
 TEST_F(HttpRequests, RepliesBecomeTheEventMap)
 {
     struct Case {
-        const char* what;
         const char* path;
-        HttpReply reply;
+        testsupport::HttpReply reply;
         const char* post; // null for a GET
-        const char* status;
-        const char* httpStatus;
+        const char *status, *httpStatus;
         size_t resultLength;
         int32_t dataSize;
     };
-    const std::string post(200000, 'p');
+    const std::string big(200000, 'b'), post(200000, 'p');
     const Case cases[] = {
-        {"200", "/ok", {200, "hello"}, nullptr, "0", "200", 5, HTTP_DATA_SIZE},
-        {"404 with a body", "/gone", {404, "not here"}, nullptr, "0", "404", 8, HTTP_DATA_SIZE},
-        {"empty body", "/empty", {200, ""}, nullptr, "-1", "200", 0, HTTP_DATA_SIZE},
-        {"large with length", "/big", {200, BIG}, nullptr, "0", "200", 200000, 200001},
-        {"announcing the area's size", "/full", {200, std::string(HTTP_DATA_SIZE, 'f')}, nullptr, "0", "200", 131072, 131073},
-        {"large without length", "/stream", {200, BIG, false}, nullptr, "0", "200", 131071, HTTP_DATA_SIZE},
-        {"cut at a zero byte", "/zero", {200, std::string("ab\0cd", 5)}, nullptr, "0", "200", 2, HTTP_DATA_SIZE},
-        {"post echoed", "/echo", {200, "", true, 0, true}, "a=1&b=2", "0", "200", 7, HTTP_DATA_SIZE},
-        {"large post echoed", "/echo", {200, "", true, 0, true}, post.c_str(), "0", "200", 200000, 200001},
+        {"/ok", {200, "hello"}, nullptr, "0", "200", 5, HTTP_DATA_SIZE},
+        {"/gone", {404, "not here"}, nullptr, "0", "404", 8, HTTP_DATA_SIZE},
+        {"/empty", {200, ""}, nullptr, "-1", "200", 0, HTTP_DATA_SIZE},
+        {"/big", {200, big}, nullptr, "0", "200", 200000, 200001},
+        {"/full", {200, std::string(HTTP_DATA_SIZE, 'f')}, nullptr, "0", "200", 131072, 131073},
+        {"/stream", {200, big, false}, nullptr, "0", "200", 131071, HTTP_DATA_SIZE}, // no length
+        {"/zero", {200, std::string("ab\0cd", 5)}, nullptr, "0", "200", 2, HTTP_DATA_SIZE},
+        {"/echo", {200, "", true, 0, true}, "a=1&b=2", "0", "200", 7, HTTP_DATA_SIZE},
+        {"/echo", {200, "", true, 0, true}, post.c_str(), "0", "200", 200000, 200001},
         // Cut short of the length it announced: a read error once the reply began; nothing grew ahead.
-        {"false length", "/lie", {200, "abc", true, 0, false, 2000000000}, nullptr, "-1", "200", 0, HTTP_DATA_SIZE},
+        {"/lie", {200, "abc", true, 0, false, 2000000000}, nullptr, "-1", "200", 0, HTTP_DATA_SIZE},
     };
     testsupport::ConsoleCapture log;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.path);
         m_Server.Route(c.path, c.reply);
         int32_t id = g_HttpRequestCounter;
         std::string url = m_Server.Url(c.path);
@@ -81,33 +70,24 @@ TEST_F(HttpRequests, RepliesBecomeTheEventMap)
         ASSERT_EQ(1u, done.size());
         EXPECT_EQ(62, done[0].subtype);
         auto& map = done[0].map;
-        EXPECT_EQ(5u, map.size());
-        EXPECT_EQ(std::to_string(id), map["id"]);
-        EXPECT_EQ(url, map["url"]);
-        EXPECT_EQ(c.status, map["status"]);
-        EXPECT_EQ(c.httpStatus, map["http_status"]);
-        EXPECT_EQ(c.resultLength, map["result"].size());
-        EXPECT_EQ(c.dataSize, g_LastDataSize);
+        EXPECT_EQ((std::vector<size_t>{5, c.resultLength, size_t(c.dataSize)}),
+                  (std::vector<size_t>{map.size(), map["result"].size(), size_t(g_LastDataSize)}));
+        EXPECT_EQ((std::vector<std::string>{std::to_string(id), url, c.status, c.httpStatus}),
+                  (std::vector<std::string>{map["id"], map["url"], map["status"], map["http_status"]}));
     }
     EXPECT_NE(std::string::npos, log.console.text.find("HttpError:InternetReadFile: "));
+    // A user and password in the address reach the server.
+    std::string auth = "http://user:secret@127.0.0.1:" + std::to_string(m_Server.Port()) + "/ok";
+    HTTP_Get(auth.c_str(), -1, Complete, nullptr, nullptr);
+    ASSERT_EQ(1u, FinishAll().size());
     auto seen = m_Server.Seen();
-    ASSERT_EQ(10u, seen.size());
+    ASSERT_EQ(11u, seen.size());
     EXPECT_EQ("GET", seen[0].method);
     EXPECT_NE(std::string::npos, seen[0].headers.find("User-Agent: Kelvaro HTTP"));
     EXPECT_EQ("POST", seen[8].method);
     EXPECT_EQ(post, seen[8].body);
     EXPECT_NE(std::string::npos, seen[8].headers.find("Content-Type: application/x-www-form-urlencoded"));
-}
-
-TEST_F(HttpRequests, UserAndPasswordReachTheServer)
-{
-    m_Server.Route("/auth", {200, "in"});
-    std::string url = "http://user:secret@127.0.0.1:" + std::to_string(m_Server.Port()) + "/auth";
-    HTTP_Get(url.c_str(), -1, Complete, nullptr, nullptr);
-    ASSERT_EQ(1u, FinishAll().size());
-    auto seen = m_Server.Seen();
-    ASSERT_EQ(1u, seen.size());
-    EXPECT_NE(std::string::npos, seen[0].headers.find("Authorization: Basic dXNlcjpzZWNyZXQ=")) << seen[0].headers;
+    EXPECT_NE(std::string::npos, seen[10].headers.find("Authorization: Basic dXNlcjpzZWNyZXQ=")) << seen[10].headers;
 }
 
 // Eight transfers run; the ninth waits in state 9 and starts in the poll that sees the first end.
@@ -137,15 +117,13 @@ TEST_F(HttpRequests, TheNinthRequestWaitsForAFreeSlot)
 // their log lines; the owner's cleanup runs.
 TEST_F(HttpRequests, FailuresBeforeAReplyStillFinish)
 {
-    std::string refused = "http://127.0.0.1:1/"; // nothing listens on port 1
     testsupport::ConsoleCapture log;
-    for (const std::string& url : {refused, std::string("http://"), std::string("http://host:99999/")}) {
+    for (const char* url : {"http://127.0.0.1:1/", "http://", "http://host:99999/"}) { // nothing listens on port 1
         SCOPED_TRACE(url);
-        HTTP_Get(url.c_str(), -1, Complete, CountCleanup, nullptr);
+        HTTP_Get(url, -1, Complete, [](HTTP_REQ_CONTEXT*) { ++g_Cleanups; }, nullptr);
         auto done = FinishAll();
         ASSERT_EQ(1u, done.size());
-        EXPECT_EQ("-1", done[0].map["status"]);
-        EXPECT_EQ("0", done[0].map["http_status"]);
+        EXPECT_EQ("-1 0", done[0].map["status"] + " " + done[0].map["http_status"]);
     }
     EXPECT_EQ(3, g_Cleanups);
     EXPECT_NE(std::string::npos, log.console.text.find("HttpError:InternetConnect: "));
@@ -155,52 +133,37 @@ TEST_F(HttpRequests, FailuresBeforeAReplyStillFinish)
 TEST(HttpUrl, AddressesSplitIntoTheirParts)
 {
     struct Case {
-        const char* url;
-        bool ok;
-        const char* host;
+        const char *url, *host;
         int32_t port;
-        const char* user;
-        const char* password;
-        const char* path;
+        const char *user, *password, *path;
         bool tlsGet, tlsPost;
     };
     const Case cases[] = {
-        {"http://example.org", true, "example.org", 80, "", "", "/", false, false},
-        {"https://example.org/a/b?x=1&y=2", true, "example.org", 443, "", "", "/a/b?x=1&y=2", true, true},
-        {"http://example.org:443/", true, "example.org", 443, "", "", "/", true, false},
-        {"https://example.org:8443/p", true, "example.org", 8443, "", "", "/p", true, true},
-        {"HTTP://Example.org:8080?q", true, "Example.org", 8080, "", "", "/?q", false, false},
-        {"http://u:p@h/x", true, "h", 80, "u", "p", "/x", false, false},
-        {"http://u@h/x", true, "h", 80, "u", "", "/x", false, false},
-        {"http://a:b:c@h:81/", true, "h", 81, "a", "b:c", "/", false, false},
-        {"http://h/a b\"<>\x01\xC3\xA9#frag", true, "h", 80, "", "", "/a%20b%22%3C%3E%01%C3%A9", false, false},
-        {"http://h/100%25", true, "h", 80, "", "", "/100%25", false, false},
-        {"http://[::1]:8080/v6", true, "[::1]", 8080, "", "", "/v6", false, false},
-        {"ftp://h/", false, "", 0, "", "", "", false, false},
-        {"http://", false, "", 0, "", "", "", false, false},
-        {"http://:80/", false, "", 0, "", "", "", false, false},
-        {"http://h:0/", false, "", 0, "", "", "", false, false},
-        {"http://h:65536/", false, "", 0, "", "", "", false, false},
-        {"http://h:8o/", false, "", 0, "", "", "", false, false},
-        {"http://h:/", false, "", 0, "", "", "", false, false},
-        {"http://bad host/", false, "", 0, "", "", "", false, false},
-        {"http://[::1/", false, "", 0, "", "", "", false, false},
-        {"http:/h/", false, "", 0, "", "", "", false, false},
+        {"http://example.org", "example.org", 80, "", "", "/", false, false},
+        {"https://example.org/a/b?x=1&y=2", "example.org", 443, "", "", "/a/b?x=1&y=2", true, true},
+        {"http://example.org:443/", "example.org", 443, "", "", "/", true, false},
+        {"https://example.org:8443/p", "example.org", 8443, "", "", "/p", true, true},
+        {"HTTP://Example.org:8080?q", "Example.org", 8080, "", "", "/?q", false, false},
+        {"http://u:p@h/x", "h", 80, "u", "p", "/x", false, false},
+        {"http://u@h/x", "h", 80, "u", "", "/x", false, false},
+        {"http://a:b:c@h:81/", "h", 81, "a", "b:c", "/", false, false},
+        {"http://h/a b\"<>\x01\xC3\xA9#frag", "h", 80, "", "", "/a%20b%22%3C%3E%01%C3%A9", false, false},
+        {"http://h/100%25", "h", 80, "", "", "/100%25", false, false},
+        {"http://[::1]:8080/v6", "[::1]", 8080, "", "", "/v6", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         HttpUrl parts;
-        ASSERT_EQ(c.ok, HttpUrl_Split(c.url, parts));
-        if (!c.ok) continue;
-        EXPECT_EQ(c.host, parts.host);
-        EXPECT_EQ(c.port, parts.port);
-        EXPECT_EQ(c.user, parts.user);
-        EXPECT_EQ(c.password, parts.password);
-        EXPECT_EQ(c.path, parts.path);
-        EXPECT_EQ(c.tlsGet, HttpUrl_Secure(parts, false));
-        EXPECT_EQ(c.tlsPost, HttpUrl_Secure(parts, true));
+        ASSERT_TRUE(HttpUrl_Split(c.url, parts));
+        EXPECT_EQ(std::make_tuple(std::string(c.host), c.port, std::string(c.user), std::string(c.password),
+                                  std::string(c.path), c.tlsGet, c.tlsPost),
+                  std::make_tuple(parts.host, parts.port, parts.user, parts.password, parts.path,
+                                  HttpUrl_Secure(parts, false), HttpUrl_Secure(parts, true)));
     }
     HttpUrl none;
+    for (const char* bad : {"ftp://h/", "http://", "http://:80/", "http://h:0/", "http://h:65536/", "http://h:8o/",
+                            "http://h:/", "http://bad host/", "http://[::1/", "http:/h/"})
+        EXPECT_FALSE(HttpUrl_Split(bad, none)) << bad;
     EXPECT_FALSE(HttpUrl_Split(nullptr, none));
 }
 
